@@ -1,3 +1,4 @@
+#include "net/socket_error.h"
 #include "net/tcp_block_socket.h"
 #include "support/loopback_server.h"
 
@@ -45,38 +46,56 @@ std::ostream& operator<<(std::ostream& out, const TunnelCase& value) { return ou
 
 const std::string established = "HTTP/1.0 200 Connection established\r\n\r\n";
 
+// clang-format off
 const std::vector<TunnelCase> tunnelCases = {
-    { "Ipv4Target", "192.0.2.10", "443", "", "", established, "CONNECT 192.0.2.10:443 HTTP/1.0\r\n\r\n", 0,
-        "192.0.2.10", "443" },
-    { "Ipv6TargetInBrackets", "2001:db8::1", "443", "", "", established,
-        "CONNECT [2001:db8::1]:443 HTTP/1.0\r\n\r\n", 0, "[2001:db8::1]", "443" },
-    { "ServiceNamePort", "example.org", "https", "", "", established,
-        "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 0, "example.org", "443" },
-    { "UserWithEmptyPassword", "example.org", "443", "u", "", established,
-        "CONNECT example.org:443 HTTP/1.0\r\nProxy-Authorization: Basic dTo=\r\n\r\n", 0, "example.org",
-        "443" },
-    { "UserAndPassword", "example.org", "443", "Aladdin", "open sesame", established,
-        "CONNECT example.org:443 HTTP/1.0\r\nProxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n",
-        0, "example.org", "443" },
-    { "AnswerWithHeaders", "example.org", "443", "", "",
-        "HTTP/1.1 200 OK\r\nProxy-Agent: test\r\nX: y\r\n\r\n", "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 0,
-        "example.org", "443" },
-    { "LinesEndingInLfAlone", "example.org", "443", "", "", "HTTP/1.0 200 OK\nVia: p\n\n",
-        "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 0, "example.org", "443" },
-    { "ProxyAuthenticationRequired", "example.org", "443", "", "",
-        "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n\r\n",
-        "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 10091, "example.org", "443" },
-    { "ShortStatusLineDoesNotCount", "example.org", "443", "", "", "HTTP/1.0 200 OK\r\nHTTP/1.0 4\r\n\r\n",
-        "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 0, "example.org", "443" },
-    { "ShortStatusLineCannotSucceed", "example.org", "443", "", "", "HTTP/1.0 2\r\n\r\n",
-        "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 10091, "example.org", "443" },
-    { "LastStatusLineDecidesSuccess", "example.org", "443", "", "",
-        "HTTP/1.1 407 No\r\nHTTP/1.1 200 Yes\r\n\r\n", "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 0,
-        "example.org", "443" },
-    { "LastStatusLineDecidesFailure", "example.org", "443", "", "",
-        "HTTP/1.1 200 Yes\r\nHTTP/1.1 502 No\r\n\r\n", "CONNECT example.org:443 HTTP/1.0\r\n\r\n", 10091,
-        "example.org", "443" },
+    { .name = "Ipv4Target", .host = "192.0.2.10", .port = "443", .user = "", .password = "",
+        .answer = established, .request = "CONNECT 192.0.2.10:443 HTTP/1.0\r\n\r\n", .error = 0,
+        .remoteAddress = "192.0.2.10", .remotePort = "443" },
+    { .name = "Ipv6TargetInBrackets", .host = "2001:db8::1", .port = "443", .user = "", .password = "",
+        .answer = established, .request = "CONNECT [2001:db8::1]:443 HTTP/1.0\r\n\r\n", .error = 0,
+        .remoteAddress = "[2001:db8::1]", .remotePort = "443" },
+    { .name = "ServiceNamePort", .host = "example.org", .port = "https", .user = "", .password = "",
+        .answer = established, .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n", .error = 0,
+        .remoteAddress = "example.org", .remotePort = "443" },
+    { .name = "UserWithEmptyPassword", .host = "example.org", .port = "443", .user = "u", .password = "",
+        .answer = established,
+        .request = "CONNECT example.org:443 HTTP/1.0\r\nProxy-Authorization: Basic dTo=\r\n\r\n", .error = 0,
+        .remoteAddress = "example.org", .remotePort = "443" },
+    { .name = "UserAndPassword", .host = "example.org", .port = "443", .user = "Aladdin",
+        .password = "open sesame", .answer = established,
+        .request =
+            "CONNECT example.org:443 HTTP/1.0\r\n"
+            "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n",
+        .error = 0, .remoteAddress = "example.org", .remotePort = "443" },
+    { .name = "AnswerWithHeaders", .host = "example.org", .port = "443", .user = "", .password = "",
+        .answer = "HTTP/1.1 200 OK\r\nProxy-Agent: test\r\nX: y\r\n\r\n",
+        .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n", .error = 0, .remoteAddress = "example.org",
+        .remotePort = "443" },
+    { .name = "LinesEndingInLfAlone", .host = "example.org", .port = "443", .user = "", .password = "",
+        .answer = "HTTP/1.0 200 OK\nVia: p\n\n", .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n",
+        .error = 0, .remoteAddress = "example.org", .remotePort = "443" },
+    { .name = "ProxyAuthenticationRequired", .host = "example.org", .port = "443", .user = "", .password = "",
+        .answer =
+            "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n\r\n",
+        .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n", .error = SE_SubsystemUnusable,
+        .remoteAddress = "example.org", .remotePort = "443" },
+    { .name = "ShortStatusLineDoesNotCount", .host = "example.org", .port = "443", .user = "", .password = "",
+        .answer = "HTTP/1.0 200 OK\r\nHTTP/1.0 4\r\n\r\n",
+        .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n", .error = 0, .remoteAddress = "example.org",
+        .remotePort = "443" },
+    { .name = "ShortStatusLineCannotSucceed", .host = "example.org", .port = "443", .user = "",
+        .password = "", .answer = "HTTP/1.0 2\r\n\r\n", .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n",
+        .error = SE_SubsystemUnusable, .remoteAddress = "example.org", .remotePort = "443" },
+    { .name = "LastStatusLineDecidesSuccess", .host = "example.org", .port = "443", .user = "",
+        .password = "", .answer = "HTTP/1.1 407 No\r\nHTTP/1.1 200 Yes\r\n\r\n",
+        .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n", .error = 0, .remoteAddress = "example.org",
+        .remotePort = "443" },
+    { .name = "LastStatusLineDecidesFailure", .host = "example.org", .port = "443", .user = "",
+        .password = "", .answer = "HTTP/1.1 200 Yes\r\nHTTP/1.1 502 No\r\n\r\n",
+        .request = "CONNECT example.org:443 HTTP/1.0\r\n\r\n", .error = SE_SubsystemUnusable,
+        .remoteAddress = "example.org", .remotePort = "443" },
 };
+// clang-format on
 
 class TunnelExchange : public testing::TestWithParam<TunnelCase>
 {
@@ -146,7 +165,7 @@ TEST(TunnelRoute, ProxyClosingBeforeEmptyLineKeepsTheCloseError)
     sock.HTTPTunnelIP = "127.0.0.1";
     sock.HTTPTunnelPort = proxy.PortText();
     sock.Connect("example.org", "443");
-    EXPECT_EQ(sock.LastErrorCode(), 10054);
+    EXPECT_EQ(sock.LastErrorCode(), SE_ConnectionReset);
 }
 
 TEST(TunnelRoute, SilentProxyTimesOut)
@@ -157,7 +176,7 @@ TEST(TunnelRoute, SilentProxyTimesOut)
     sock.HTTPTunnelPort = proxy.PortText();
     sock.HTTPTunnelTimeout = 200;
     sock.Connect("example.org", "443");
-    EXPECT_EQ(sock.LastErrorCode(), 10060);
+    EXPECT_EQ(sock.LastErrorCode(), SE_TimedOut);
     EXPECT_FALSE(sock.TunnelActive());
 }
 
@@ -181,7 +200,7 @@ TEST(TunnelRoute, EndlessAnswerIsCutOff)
     sock.HTTPTunnelIP = "127.0.0.1";
     sock.HTTPTunnelPort = proxy.PortText();
     sock.Connect("example.org", "443");
-    EXPECT_EQ(sock.LastErrorCode(), 10091);
+    EXPECT_EQ(sock.LastErrorCode(), SE_SubsystemUnusable);
     EXPECT_FALSE(sock.TunnelActive());
     EXPECT_EQ(sock.MaxLineLength, 0);
 }
@@ -201,7 +220,7 @@ TEST(TunnelRoute, OverlongLineIsCutOff)
     sock.HTTPTunnelIP = "127.0.0.1";
     sock.HTTPTunnelPort = proxy.PortText();
     sock.Connect("example.org", "443");
-    EXPECT_EQ(sock.LastErrorCode(), 10055);
+    EXPECT_EQ(sock.LastErrorCode(), SE_NoBufferSpace);
     EXPECT_FALSE(sock.TunnelActive());
 }
 
